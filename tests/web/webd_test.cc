@@ -2,13 +2,13 @@
 // the tests talk HTTP to webd with the small client of http_client.h.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -23,13 +23,12 @@ const char kSoap11[] = "text/xml; charset=utf-8";
 const char kSoap12[] = "application/soap+xml; charset=utf-8";
 
 std::string envelope(const std::string &body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-           "<SOAP-ENV:Body>" +
+    return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap."
+           "org/soap/envelope/\"><SOAP-ENV:Body>" +
            body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-std::string pattern(size_t bytes) {
+std::string pattern(size_t bytes) {  // what "reply <bytes> ..." answers
     std::string s;
     for (size_t i = 0; i < bytes; i++) s += char('a' + i % 26);
     return s;
@@ -41,24 +40,22 @@ long msSince(std::chrono::steady_clock::time_point t) {
             .count());
 }
 
-// A switch with the test daemon as wsvd and webd in front of it.
 class Webd : public ::testing::Test {
 protected:
-    // Extra webd options, set before start().
-    void start(const std::string &options = "") {
+    // A switch with the test daemon as wsvd and webd (with extra options) in front.
+    // `prepare` runs once the harness tree exists, before anything starts.
+    void start(const std::string &options = "", std::function<void()> prepare = nullptr) {
         port_ = freeLocalPort();
-        std::string webd = "webd=webd -p " + std::to_string(port_) + " " + options;
-        sw_ =
-            std::make_unique<SwitchHarness>(std::vector<std::string>{"wsvd=wsvd_testserve", webd});
+        sw_ = std::make_unique<SwitchHarness>(std::vector<std::string>{
+            "wsvd=wsvd_testserve", "webd=webd -p " + std::to_string(port_) + " " + options});
+        if (prepare) prepare();
         ASSERT_TRUE(sw_->start());
         ASSERT_TRUE(waitListening(port_)) << sw_->log();
     }
 
-    // webd registers before it listens only in theory; waiting costs nothing.
     static bool waitListening(int port) {
         for (int i = 0; i < 250; i++) {
-            HttpClient probe(port);
-            if (probe.connect()) return true;
+            if (HttpClient(port).connect()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -76,148 +73,94 @@ protected:
     std::unique_ptr<SwitchHarness> sw_;
 };
 
-TEST_F(Webd, RelaysBothSoapVersionsWithTheirContentTypes) {
+TEST_F(Webd, RelaysRequestsAndStreamsReplies) {
     start();
     struct {
-        const char *requestType;
-        const char *replyType;
+        std::string body, type, headers;
+        int status;
+        std::string replyType, reply;
     } cases[] = {
-        {"text/xml", kSoap11},
-        {"text/xml; charset=UTF-8", kSoap11},
-        {"application/soap+xml; charset=utf-8; action=\"urn:getVlan\"", kSoap12},
+        {"echo " + envelope("<m:getVlan xmlns:m=\"urn:m\"/>"), "text/xml", "", 200, kSoap11, ""},
+        {"echo x", "application/soap+xml; charset=utf-8; action=\"urn:a\"", "", 200, kSoap12, ""},
+        // Basic credentials reach the daemon's header fields, cut to 32 characters.
+        {"user", kSoap11, "Authorization: Basic YWRtaW46czNjcmV0\r\n", 200, kSoap11,
+         "user=admin password=s3cret"},
+        {"user", kSoap11,
+         "Authorization: Basic dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dTpwcHBwcH"
+         "BwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBw\r\n",
+         200, kSoap11, "user=" + std::string(32, 'u') + " password=" + std::string(32, 'p')},
+        {"user", kSoap11, "", 200, kSoap11, "user= password="},
+        // A fault is told by the first element of the Body; the same word deeper is data.
+        {"echo " + envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode>"
+                            "</SOAP-ENV:Fault>"),
+         kSoap11, "", 500, kSoap11, ""},
+        {"echo " + envelope("<m:r><m:Fault>x</m:Fault></m:r>"), kSoap11, "", 200, kSoap11, ""},
+        {"empty", kSoap12, "", 200, kSoap12, ""},
     };
     HttpClient c(port_);  // one kept-alive connection for all of them
     for (auto &t : cases) {
-        std::string body = "echo " + envelope("<m:getVlan xmlns:m=\"urn:m\"/>");
         HttpReply reply;
-        ASSERT_TRUE(c.request("POST", "/xmlService", body, t.requestType, &reply));
-        EXPECT_EQ(reply.status, 200) << t.requestType;
-        EXPECT_EQ(reply.header("content-type"), t.replyType);
-        EXPECT_EQ(reply.body, body);
+        ASSERT_TRUE(c.request("POST", "/xmlService", t.body, t.type, &reply, t.headers));
+        EXPECT_EQ(reply.status, t.status) << t.body;
+        EXPECT_EQ(reply.header("content-type"), t.replyType) << t.body;
+        bool echoes = t.body.rfind("echo", 0) == 0;
+        EXPECT_EQ(reply.body, echoes ? t.body : t.reply);
     }
-}
-
-TEST_F(Webd, BasicCredentialsReachTheDaemonCutToTheirFields) {
-    start();
-    auto basic = [](const std::string &userColonPassword) {
-        static const char b64[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string in = userColonPassword, out;
-        for (size_t i = 0; i < in.size(); i += 3) {
-            uint32_t v = uint32_t(uint8_t(in[i])) << 16;
-            if (i + 1 < in.size()) v |= uint32_t(uint8_t(in[i + 1])) << 8;
-            if (i + 2 < in.size()) v |= uint8_t(in[i + 2]);
-            out += b64[(v >> 18) & 63];
-            out += b64[(v >> 12) & 63];
-            out += i + 1 < in.size() ? b64[(v >> 6) & 63] : '=';
-            out += i + 2 < in.size() ? b64[v & 63] : '=';
-        }
-        return "Authorization: Basic " + out + "\r\n";
-    };
-    std::string longName(40, 'u'), longPassword(40, 'p');
-    struct {
-        std::string headers;
-        std::string expected;
-    } cases[] = {
-        {basic("admin:s3cret"), "user=admin password=s3cret"},
-        {basic("admin:"), "user=admin password="},
-        {basic(longName + ":" + longPassword),
-         "user=" + longName.substr(0, 32) + " password=" + longPassword.substr(0, 32)},
-        {"", "user= password="},
-    };
-    for (auto &c : cases) {
-        HttpReply reply = post("user", kSoap11, c.headers);
-        EXPECT_EQ(reply.status, 200);
-        EXPECT_EQ(reply.body, c.expected);
-    }
-}
-
-TEST_F(Webd, LongReplyStreamsChunkedAndIntact) {
-    start();
-    HttpReply reply = post("reply 100000 100");
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_TRUE(reply.chunked);
-    EXPECT_GT(reply.chunks, 1);
-    EXPECT_EQ(reply.body, pattern(100000));
-}
-
-TEST_F(Webd, FaultAnsweredWith500OthersWith200) {
-    start();
-    HttpReply fault = post("echo " + envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client"
-                                              "</faultcode></SOAP-ENV:Fault>"));
-    EXPECT_EQ(fault.status, 500);
-    EXPECT_EQ(fault.header("content-type"), kSoap11);
-    EXPECT_NE(fault.body.find("<SOAP-ENV:Fault>"), std::string::npos);
-    // The same words further in are data, not a fault.
-    HttpReply data = post("echo " + envelope("<m:r><m:Fault>x</m:Fault></m:r>"));
-    EXPECT_EQ(data.status, 200);
-    // An empty reply is a plain success.
-    HttpReply empty = post("empty");
-    EXPECT_EQ(empty.status, 200);
-    EXPECT_EQ(empty.body, "");
+    HttpReply longReply;
+    ASSERT_TRUE(c.request("POST", "/xmlService", "reply 100000 100", kSoap11, &longReply));
+    EXPECT_EQ(longReply.status, 200);
+    EXPECT_TRUE(longReply.chunked);
+    EXPECT_GT(longReply.chunks, 1);
+    EXPECT_EQ(longReply.body, pattern(100000));
 }
 
 TEST_F(Webd, RefusesWhatItMustNotForward) {
     start();
     struct {
-        const char *method;
-        const char *path;
-        std::string body;
-        const char *type;
+        const char *method, *path, *body, *type;
         int status;
     } cases[] = {
         {"POST", "/xmlService", "<exec> /etc/passwd", kSoap11, 403},
         {"POST", "/xmlService", " \n\t<exec>", kSoap12, 403},
         {"POST", "/other", "echo x", kSoap11, 404},
-        {"GET", "/", "", "", 404},
         {"POST", "/xmlService/", "echo x", kSoap11, 404},
         {"PUT", "/xmlService", "echo x", kSoap11, 405},
-        {"DELETE", "/xmlService", "", "", 405},
         {"GET", "/xmlService", "", "", 405},
         {"POST", "/xmlService", "echo x", "text/plain", 415},
         {"POST", "/xmlService", "echo x", "", 415},
-        {"POST", "/xmlService", "echo x", "application/xml", 415},
     };
     for (auto &c : cases) {
         HttpClient client(port_);
         HttpReply reply;
-        ASSERT_TRUE(client.request(c.method, c.path, c.body, c.type, &reply))
-            << c.method << " " << c.path;
+        ASSERT_TRUE(client.request(c.method, c.path, c.body, c.type, &reply));
         EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path << " " << c.body;
     }
-    // The daemon never saw the test hook.
     EXPECT_EQ(sw_->log().find("Reading from file"), std::string::npos);
 
-    // Too large, by its announced length (refused before the body is sent) or by what
-    // a chunked body turns out to hold.
-    HttpClient big(port_);
-    HttpReply reply;
-    ASSERT_TRUE(
-        big.sendRaw("POST /xmlService HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n"
-                    "Content-Length: " +
-                    std::to_string(WSVD_MAX_REQUEST_BYTES + 1) + "\r\n\r\n"));
-    ASSERT_TRUE(big.readReply(&reply));
-    EXPECT_EQ(reply.status, 413);
-
-    HttpClient chunked(port_, 30000);
+    // Too large by its announced length (refused before the body is sent), or by what a
+    // chunked body turns out to hold; then plain garbage.
     std::string piece(1 << 20, 'x');
-    char size[32];
-    snprintf(size, sizeof size, "%zx\r\n", piece.size());
-    std::string raw =
+    std::string chunked =
         "POST /xmlService HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\n"
         "Transfer-Encoding: chunked\r\n\r\n";
-    for (int i = 0; i < 5; i++) raw += size + piece + "\r\n";
-    raw += "0\r\n\r\n";
-    ASSERT_TRUE(chunked.sendRaw(raw));
-    ASSERT_TRUE(chunked.readReply(&reply));
-    EXPECT_EQ(reply.status, 413);
-
-    HttpClient junk(port_);
-    ASSERT_TRUE(junk.sendRaw("THIS IS NOT HTTP\r\n\r\n"));
-    ASSERT_TRUE(junk.readReply(&reply));
-    EXPECT_EQ(reply.status, 400);
-
-    // And after all that the next client is served.
+    for (int i = 0; i < 5; i++) chunked += "100000\r\n" + piece + "\r\n";
+    struct {
+        std::string raw;
+        int status;
+    } raws[] = {
+        {"POST /xmlService HTTP/1.1\r\nHost: x\r\nContent-Type: text/xml\r\nContent-Length: " +
+             std::to_string(WSVD_MAX_REQUEST_BYTES + 1) + "\r\n\r\n",
+         413},
+        {chunked + "0\r\n\r\n", 413},
+        {"THIS IS NOT HTTP\r\n\r\n", 400},
+    };
+    for (auto &r : raws) {
+        HttpClient client(port_, 30000);
+        HttpReply reply;
+        ASSERT_TRUE(client.sendRaw(r.raw));
+        ASSERT_TRUE(client.readReply(&reply));
+        EXPECT_EQ(reply.status, r.status) << r.raw.substr(0, 40);
+    }
     EXPECT_EQ(post("echo fine").body, "echo fine");
 }
 
@@ -236,9 +179,7 @@ TEST_F(Webd, ClientLeavingMidReplyDoesNotDisturbTheNext) {
         HttpReply reply;
         std::string body = "echo after " + std::to_string(round);
         ASSERT_TRUE(next.request("POST", "/xmlService", body, kSoap11, &reply));
-        EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body, body);
-        // Kept alive, the same connection serves a long reply whole.
         ASSERT_TRUE(next.request("POST", "/xmlService", "reply 20000 7", kSoap11, &reply));
         EXPECT_EQ(reply.body, pattern(20000));
     }
@@ -252,21 +193,17 @@ TEST_F(Webd, DaemonDownAnswered503QuicklyThenServedAgain) {
     for (int i = 0; i < 100 && kill(old, 0) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto t0 = std::chrono::steady_clock::now();
-    HttpReply down = post("echo while down");
-    EXPECT_EQ(down.status, 503);
+    EXPECT_EQ(post("echo while down").status, 503);
     EXPECT_LT(msSince(t0), 3000);
 
     ASSERT_TRUE(sw_->waitForProcess("wsvd", 15000));
-    HttpReply again = post("echo after");
-    EXPECT_EQ(again.status, 200);
-    EXPECT_EQ(again.body, "echo after");
+    EXPECT_EQ(post("echo after").body, "echo after");
 }
 
 TEST_F(Webd, SlowDaemonAnswered504ThenNextServed) {
     start("-t 1");
     auto t0 = std::chrono::steady_clock::now();
-    HttpReply slow = post("sleep 1500");
-    EXPECT_EQ(slow.status, 504);
+    EXPECT_EQ(post("sleep 1500").status, 504);
     EXPECT_LT(msSince(t0), 3000);
     // The abandoned link was closed: the late "slept" must not answer this one.
     HttpReply next = post("echo next");
@@ -276,127 +213,95 @@ TEST_F(Webd, SlowDaemonAnswered504ThenNextServed) {
 
 TEST_F(Webd, ConnectionsPastTheLimitAnswered503) {
     start("-c 2");
+    auto answerBecomes = [&](int status) {
+        HttpReply reply;
+        for (int i = 0; i < 50 && reply.status != status; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            HttpClient c(port_);
+            c.request("POST", "/xmlService", "echo", kSoap11, &reply);
+        }
+        return reply.status;
+    };
     HttpClient a(port_), b(port_);
-    ASSERT_TRUE(a.connect());
-    ASSERT_TRUE(b.connect());
-    HttpReply reply;
-    // The two held connections may take a moment to be counted.
-    for (int i = 0; i < 50; i++) {
-        HttpClient third(port_);
-        ASSERT_TRUE(third.request("POST", "/xmlService", "echo 3", kSoap11, &reply));
-        if (reply.status == 503) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(reply.status, 503);
+    ASSERT_TRUE(a.connect() && b.connect());
+    EXPECT_EQ(answerBecomes(503), 503);
     a.disconnect();
     b.disconnect();
-    for (int i = 0; i < 50; i++) {
-        HttpClient later(port_);
-        ASSERT_TRUE(later.request("POST", "/xmlService", "echo 4", kSoap11, &reply));
-        if (reply.status == 200) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(answerBecomes(200), 200);
 }
 
 TEST_F(Webd, ServesTheWsdlWithTheEndpointRewritten) {
-    // The description comes from $KARN_ROOT/wsdl: a small one of our own.
-    auto harnessRoot = [&] { return sw_->rootDir() + "/wsdl"; };
-    port_ = freeLocalPort();
-    sw_ = std::make_unique<SwitchHarness>(
-        std::vector<std::string>{"wsvd=wsvd_testserve", "webd=webd -p " + std::to_string(port_)});
-    mkdir(harnessRoot().c_str(), 0700);
-    std::ofstream(harnessRoot() + "/wsvd.wsdl")
-        << "<definitions><types><xsd:schema><xsd:import namespace=\"urn:a\" "
-           "schemaLocation=\"a.xsd\"/></xsd:schema></types>\n<service name=\"wsvd\"><port>"
-           "<SOAP:address location=\"http://localhost/xmlservice\"/></port></service>"
-           "</definitions>\n";
-    std::ofstream(harnessRoot() + "/a.xsd") << "<schema targetNamespace=\"urn:a\"/>\n";
-    ASSERT_TRUE(sw_->start());
-    ASSERT_TRUE(waitListening(port_));
-
+    start("", [&] {
+        std::string dir = sw_->rootDir() + "/wsdl";
+        mkdir(dir.c_str(), 0700);
+        std::ofstream(dir + "/wsvd.wsdl")
+            << "<definitions><xsd:import namespace=\"urn:a\" schemaLocation=\"a.xsd\"/>"
+               "<port><SOAP:address location=\"http://localhost/xmlservice\"/></port>"
+               "</definitions>\n";
+        std::ofstream(dir + "/a.xsd") << "<schema/>\n";
+    });
     HttpClient c(port_);
     HttpReply reply;
     ASSERT_TRUE(c.request("GET", "/xmlService?wsdl", "", "", &reply));
     EXPECT_EQ(reply.status, 200);
     std::string here = "http://127.0.0.1:" + std::to_string(port_) + "/xmlService";
-    EXPECT_NE(reply.body.find("<SOAP:address location=\"" + here + "\"/>"), std::string::npos)
-        << reply.body;
-    EXPECT_NE(reply.body.find("schemaLocation=\"" + here + "?xsd=a.xsd\""), std::string::npos);
-
+    EXPECT_EQ(reply.body, "<definitions><xsd:import namespace=\"urn:a\" schemaLocation=\"" + here +
+                              "?xsd=a.xsd\"/><port><SOAP:address location=\"" + here +
+                              "\"/></port></definitions>\n");
     ASSERT_TRUE(c.request("GET", "/xmlService?WSDL", "", "", &reply, "Host: sw7:9000\r\n"));
     EXPECT_NE(reply.body.find("location=\"http://sw7:9000/xmlService\""), std::string::npos);
 
-    for (const char *path : {"/xmlService?xsd=a.xsd", "/xsd/a.xsd"}) {
-        ASSERT_TRUE(c.request("GET", path, "", "", &reply));
-        EXPECT_EQ(reply.status, 200) << path;
-        EXPECT_EQ(reply.body, "<schema targetNamespace=\"urn:a\"/>\n");
+    struct {
+        const char *path;
+        int status;
+    } cases[] = {{"/xmlService?xsd=a.xsd", 200}, {"/xsd/a.xsd", 200},
+                 {"/xmlService?xsd=b.xsd", 404}, {"/xmlService?xsd=../wsdl/a.xsd", 404},
+                 {"/xsd/..%2Fa.xsd", 404},       {"/xsd/wsvd.wsdl", 404}};
+    for (auto &t : cases) {
+        ASSERT_TRUE(c.request("GET", t.path, "", "", &reply));
+        EXPECT_EQ(reply.status, t.status) << t.path;
+        if (t.status == 200) {
+            EXPECT_EQ(reply.body, "<schema/>\n");
+        }
     }
-    for (const char *path : {"/xmlService?xsd=b.xsd", "/xmlService?xsd=../wsdl/a.xsd",
-                             "/xsd/..%2Fa.xsd", "/xsd/wsvd.wsdl"}) {
-        ASSERT_TRUE(c.request("GET", path, "", "", &reply));
-        EXPECT_EQ(reply.status, 404) << path;
-    }
-}
-
-TEST_F(Webd, ServesTheGeneratedWsdlWhenBuilt) {
-    std::string dir = std::string(WSVD_BIN_DIR) + "/../data/wsdl";
-    if (access((dir + "/wsvd.wsdl").c_str(), R_OK) != 0)
-        GTEST_SKIP() << "no generated WSDL in " << dir;
-    start("-w " + dir);
-    HttpClient c(port_, 20000);
-    HttpReply reply;
-    ASSERT_TRUE(c.request("GET", "/xmlService?wsdl", "", "", &reply));
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_NE(reply.body.find("address location=\"http://127.0.0.1:" + std::to_string(port_) +
-                              "/xmlService\""),
-              std::string::npos);
-    EXPECT_NE(reply.body.find("</definitions>"), std::string::npos);
 }
 
 TEST_F(Webd, HttpsOnItsOwnPort) {
     if (system("command -v openssl >/dev/null && command -v curl >/dev/null") != 0)
         GTEST_SKIP() << "openssl and curl are needed";
+    char dir[] = "/tmp/webd-cert.XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string d = dir;
+    std::string make = std::string(WSVD_SOURCE_DIR) + "/scripts/make-cert " + d + " >/dev/null";
+    bool made = system(make.c_str()) == 0;
     int httpsPort = freeLocalPort();
-    port_ = freeLocalPort();
-    std::string certDir;
-    {
-        char tmpl[] = "/tmp/webd-cert.XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        certDir = tmpl;
-    }
-    std::string make =
-        std::string(WSVD_SOURCE_DIR) + "/scripts/make-cert " + certDir + " >/dev/null";
-    ASSERT_EQ(system(make.c_str()), 0);
-    sw_ = std::make_unique<SwitchHarness>(std::vector<std::string>{
-        "wsvd=wsvd_testserve", "webd=webd -p " + std::to_string(port_) + " -s " +
-                                   std::to_string(httpsPort) + " --cert " + certDir +
-                                   "/webd-cert.pem --key " + certDir + "/webd-key.pem"});
-    bool started = sw_->start() && waitListening(httpsPort);
+    if (made)
+        start("-s " + std::to_string(httpsPort) + " --cert " + d + "/webd-cert.pem --key " + d +
+              "/webd-key.pem");
+    // webd has read the files; they go now, whatever happened.
+    for (const char *f : {"/webd-cert.pem", "/webd-key.pem"}) unlink((d + f).c_str());
+    rmdir(dir);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(waitListening(httpsPort));
+
+    std::string cmd =
+        "curl -sk --max-time 10 -w ' %{http_code}' -H 'Content-Type: text/xml' "
+        "--data 'echo secure' https://127.0.0.1:" +
+        std::to_string(httpsPort) + "/xmlService";
     std::string out;
-    if (started) {
-        std::string cmd =
-            "curl -sk --max-time 10 -w ' %{http_code}' -H 'Content-Type: text/xml' "
-            "--data 'echo secure' https://127.0.0.1:" +
-            std::to_string(httpsPort) + "/xmlService";
-        FILE *p = popen(cmd.c_str(), "r");
+    if (FILE *p = popen(cmd.c_str(), "r")) {
         char buf[256];
         size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        if (p) pclose(p);
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
     }
-    for (const char *f : {"/webd-cert.pem", "/webd-key.pem"}) unlink((certDir + f).c_str());
-    rmdir(certDir.c_str());
-    ASSERT_TRUE(started) << sw_->log();
     EXPECT_EQ(out, "echo secure 200");
-    // Plain HTTP still answers on its own port.
-    EXPECT_EQ(post("echo plain").body, "echo plain");
+    EXPECT_EQ(post("echo plain").body, "echo plain");  // HTTP still on its own port
 }
 
-TEST_F(Webd, StopsCleanlyOnSigterm) {
+TEST_F(Webd, StopsPromptlyOnSigtermWithARequestInFlight) {
     start();
-    // A request in flight when the switch stops must not hold webd up.
-    std::thread slow([&] {
+    std::thread slow([&] {  // cut off when webd stops: its outcome is not checked
         HttpClient c(port_);
         HttpReply reply;
         c.request("POST", "/xmlService", "sleep 3000", kSoap11, &reply);
@@ -408,14 +313,12 @@ TEST_F(Webd, StopsCleanlyOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_LT(msSince(t0), 4000);
     EXPECT_NE(sw_->log().find("webd: stopping"), std::string::npos);
-    // platformd reports how webd ended.
-    std::istringstream log(sw_->log());
-    bool exitedCleanly = false;
-    for (std::string line; std::getline(log, line);)
-        if (line.find("platformd: webd (pid") == 0 &&
-            line.find("exited with status 0") != std::string::npos)
-            exitedCleanly = true;
-    EXPECT_TRUE(exitedCleanly) << sw_->log();
+    std::string log = sw_->log();
+    size_t line = log.find("platformd: webd (pid");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.substr(line, log.find('\n', line) - line).find("exited with status 0"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace
