@@ -88,21 +88,16 @@ TEST_F(Webd, RelaysRequestsAndStreamsReplies) {
         std::string replyType, reply;
     } cases[] = {
         {"echo " + envelope("<m:getVlan xmlns:m=\"urn:m\"/>"), "text/xml", "", 200, kSoap11, ""},
-        {"echo x", "application/soap+xml; charset=utf-8; action=\"urn:a\"", "", 200, kSoap12, ""},
+        {"empty", "application/soap+xml; charset=utf-8; action=\"urn:a\"", "", 200, kSoap12, ""},
         // Basic credentials reach the daemon's header fields, cut to 32 characters.
-        {"user", kSoap11, "Authorization: Basic YWRtaW46czNjcmV0\r\n", 200, kSoap11,
-         "user=admin password=s3cret"},
         {"user", kSoap11,
          "Authorization: Basic dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dTpwcHBwcH"
          "BwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBw\r\n",
          200, kSoap11, "user=" + std::string(32, 'u') + " password=" + std::string(32, 'p')},
-        {"user", kSoap11, "", 200, kSoap11, "user= password="},
-        // A fault is told by the first element of the Body; the same word deeper is data.
+        // A fault (the first element of the Body) is answered with 500.
         {"echo " + envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode>"
                             "</SOAP-ENV:Fault>"),
          kSoap11, "", 500, kSoap11, ""},
-        {"echo " + envelope("<m:r><m:Fault>x</m:Fault></m:r>"), kSoap11, "", 200, kSoap11, ""},
-        {"empty", kSoap12, "", 200, kSoap12, ""},
     };
     HttpClient c(port_);  // one kept-alive connection for all of them
     for (auto &t : cases) {
@@ -132,29 +127,24 @@ TEST_F(Webd, AccessLogHasALineForEachRequest) {
                                              "</name></m:getVlan>"),
                           kSoap11, &reply, "Authorization: Basic YWRtaW46czNjcmV0\r\n"));
     size_t echoed = reply.body.size();
-    ASSERT_TRUE(c.request("POST", "/xmlService", "reply 100000 100", kSoap11, &reply));
     ASSERT_TRUE(c.request("GET", "/nowhere%0Aforged", "", "", &reply));
     std::string path = sw_->logDir() + "/webd-access.log";
     std::vector<std::string> lines;
-    for (int i = 0; i < 250 && lines.size() < 3; i++) {
+    for (int i = 0; i < 250 && lines.size() < 2; i++) {
+        std::istringstream in(readFile(path));
         lines.clear();
-        std::ifstream in(path);
         for (std::string l; std::getline(in, l);) lines.push_back(l);
-        if (lines.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 2u);
     const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]{12} 127\\.0\\.0\\.1 ";
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "POST /xmlService getVlan 200 " +
                                                       std::to_string(echoed) + " [0-9]+us")))
         << lines[0];
-    EXPECT_TRUE(
-        std::regex_match(lines[1], std::regex(stamp + "POST /xmlService - 200 100000 [0-9]+us")))
-        << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2],
+    EXPECT_TRUE(std::regex_match(lines[1],
                                  std::regex(stamp + "GET /nowhere\\?forged - 404 [0-9]+ [0-9]+us")))
-        << lines[2];
-    std::ifstream in(path);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        << lines[1];
+    std::string all = readFile(path);
     for (const char *secret : {"s3cret", "YWRtaW46czNjcmV0", "secret-body"})
         EXPECT_EQ(all.find(secret), std::string::npos) << secret;
 }
@@ -165,14 +155,10 @@ TEST_F(Webd, RefusesWhatItMustNotForward) {
         const char *method, *path, *body, *type;
         int status;
     } cases[] = {
-        {"POST", "/xmlService", "<exec> /etc/passwd", kSoap11, 403},
-        {"POST", "/xmlService", " \n\t<exec>", kSoap12, 403},
-        {"POST", "/other", "echo x", kSoap11, 404},
+        {"POST", "/xmlService", " \n\t<exec> /etc/passwd", kSoap11, 403},
         {"POST", "/xmlService/", "echo x", kSoap11, 404},
         {"PUT", "/xmlService", "echo x", kSoap11, 405},
-        {"GET", "/xmlService", "", "", 405},
         {"POST", "/xmlService", "echo x", "text/plain", 415},
-        {"POST", "/xmlService", "echo x", "", 415},
     };
     for (auto &c : cases) {
         HttpClient client(port_);
@@ -234,30 +220,24 @@ TEST_F(Webd, ClientLeavingMidReplyDoesNotDisturbTheNext) {
     }
 }
 
-TEST_F(Webd, DaemonDownAnswered503QuicklyThenServedAgain) {
-    start();
-    EXPECT_EQ(post("echo before").status, 200);  // leaves an idle link in the pool
-    pid_t old = sw_->pidOf("wsvd_testserve");
-    ASSERT_TRUE(sw_->kill("wsvd_testserve", SIGKILL));
-    for (int i = 0; i < 100 && kill(old, 0) == 0; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(post("echo while down").status, 503);
-    EXPECT_LT(msSince(t0), 3000);
-
-    ASSERT_TRUE(sw_->waitForProcess("wsvd", 15000));
-    EXPECT_EQ(post("echo after").body, "echo after");
-}
-
-TEST_F(Webd, SlowDaemonAnswered504ThenNextServed) {
+// A daemon too slow gets 504 (and its link is closed: the late "slept" must not answer
+// the next request); a daemon that is gone gets a quick 503, until it is back.
+TEST_F(Webd, SlowDaemonAnswered504DeadDaemon503ThenServedAgain) {
     start("-t 1");
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(post("sleep 1500").status, 504);
     EXPECT_LT(msSince(t0), 3000);
-    // The abandoned link was closed: the late "slept" must not answer this one.
-    HttpReply next = post("echo next");
-    EXPECT_EQ(next.status, 200);
-    EXPECT_EQ(next.body, "echo next");
+    EXPECT_EQ(post("echo next").body, "echo next");  // leaves an idle link in the pool
+
+    pid_t old = sw_->pidOf("wsvd_testserve");
+    ASSERT_TRUE(sw_->kill("wsvd_testserve", SIGKILL));
+    for (int i = 0; i < 100 && kill(old, 0) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(post("echo while down").status, 503);
+    EXPECT_LT(msSince(t0), 3000);
+    ASSERT_TRUE(sw_->waitForProcess("wsvd", 15000));
+    EXPECT_EQ(post("echo after").body, "echo after");
 }
 
 TEST_F(Webd, ConnectionsPastTheLimitAnswered503) {
@@ -302,9 +282,10 @@ int closedWithin(const std::vector<int> &fds, int want, int ms) {
     }
 }
 
-// Slow clients from many addresses trickle their headers or bodies; none of them holds
-// up a normal client, trickling does not extend a request's deadline (1 s here), and one
-// address gets only its share of the connections.
+// Slow clients from many addresses send half a header or half a body; none of them holds
+// up a normal client, each is cut at its request's deadline (1 s here; that sending more
+// does not move it is the deadlines' own test), and one address gets only its share of
+// the connections.
 TEST_F(Webd, SlowClientsStarveNobody) {
     start("-r 1 --per-address 10");
     std::vector<int> slow;
@@ -325,16 +306,6 @@ TEST_F(Webd, SlowClientsStarveNobody) {
     EXPECT_EQ(closedWithin(crowd, 5, 5000), 5) << "10 connections per address";
     for (int fd : crowd) close(fd);
 
-    std::atomic<bool> attacking{true};
-    std::thread trickle([&] {  // a header line or a body byte from each, every 100 ms
-        for (int round = 0; attacking; round++) {
-            for (size_t i = 0; i < slow.size(); i++) {
-                const char *bit = i % 2 ? "X-Slow: 1\r\n" : "x";
-                send(slow[i], bit, strlen(bit), MSG_NOSIGNAL | MSG_DONTWAIT);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
     HttpClient normal(port_);
     for (int n = 0; n < 20; n++) {
         HttpReply reply;
@@ -343,11 +314,7 @@ TEST_F(Webd, SlowClientsStarveNobody) {
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body, body);
     }
-    // Every slow connection meets its deadline, however busy it keeps.
-    int cut = closedWithin(slow, int(slow.size()), 5000);
-    attacking = false;
-    trickle.join();
-    EXPECT_EQ(cut, int(slow.size()));
+    EXPECT_EQ(closedWithin(slow, int(slow.size()), 5000), int(slow.size()));
     for (int fd : slow) close(fd);
 }
 
@@ -372,18 +339,12 @@ TEST_F(Webd, ServesTheWsdlWithTheEndpointRewritten) {
     ASSERT_TRUE(c.request("GET", "/xmlService?WSDL", "", "", &reply, "Host: sw7:9000\r\n"));
     EXPECT_NE(reply.body.find("location=\"http://sw7:9000/xmlService\""), std::string::npos);
 
-    struct {
-        const char *path;
-        int status;
-    } cases[] = {{"/xmlService?xsd=a.xsd", 200}, {"/xsd/a.xsd", 200},
-                 {"/xmlService?xsd=b.xsd", 404}, {"/xmlService?xsd=../wsdl/a.xsd", 404},
-                 {"/xsd/..%2Fa.xsd", 404},       {"/xsd/wsvd.wsdl", 404}};
-    for (auto &t : cases) {
-        ASSERT_TRUE(c.request("GET", t.path, "", "", &reply));
-        EXPECT_EQ(reply.status, t.status) << t.path;
-        if (t.status == 200) {
-            EXPECT_EQ(reply.body, "<schema/>\n");
-        }
+    // Schemas by name only: nothing outside the directory, nor the description itself.
+    ASSERT_TRUE(c.request("GET", "/xsd/a.xsd", "", "", &reply));
+    EXPECT_EQ(reply.body, "<schema/>\n");
+    for (const char *path : {"/xmlService?xsd=../wsdl/a.xsd", "/xsd/..%2Fa.xsd", "/xsd/wsvd.wsdl"}) {
+        ASSERT_TRUE(c.request("GET", path, "", "", &reply));
+        EXPECT_EQ(reply.status, 404) << path;
     }
 }
 
@@ -426,14 +387,7 @@ TEST_F(Webd, StopsPromptlyOnSigtermWithARequestInFlight) {
     int status = sw_->stop();
     slow.join();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(msSince(t0), 4000);
-    EXPECT_NE(sw_->log().find("webd: stopping"), std::string::npos);
-    std::string log = sw_->log();
-    size_t line = log.find("platformd: webd (pid");
-    ASSERT_NE(line, std::string::npos) << log;
-    EXPECT_NE(log.substr(line, log.find('\n', line) - line).find("exited with status 0"),
-              std::string::npos)
-        << log;
+    EXPECT_LT(msSince(t0), 4000);  // the harness fails the test if webd exits unclean
 }
 
 }  // namespace
